@@ -8,6 +8,7 @@ namespace tarvenol {
 template <class T = void>
 using Result = std::expected<T, std::string>;
 
+// g++ 12 lacks the monadic members of std::expected (transform, and_then): test and unwrap.
 inline std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 }  // namespace tarvenol
