@@ -89,6 +89,9 @@ public:
     virtual Result<> close_window(std::string_view label) = 0;
 
     virtual Result<> create_tray(TraySpec spec) = 0;
+    // Runs on the main thread whenever the user asks, from outside the windows, for the program to
+    // come forward: by clicking one of its notifications or by starting it a second time.
+    virtual void set_activation_handler(std::function<void()> handler) = 0;
 
     virtual Notifier& notifier() = 0;
     virtual CredentialStore& credential_store() = 0;
