@@ -75,7 +75,7 @@ private:
         DesktopReminderMap reminders;
         std::uint64_t snapshots_taken = 0;  // guarded by mutex
 
-        std::mutex write_mutex;  // orders file writes; never taken together with mutex
+        std::mutex write_mutex;          // orders file writes; never taken together with mutex
         std::uint64_t last_written = 0;  // guarded by write_mutex
     };
 

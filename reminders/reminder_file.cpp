@@ -123,8 +123,7 @@ Result<> persist_desktop_reminders(const DataDirectory& data, const DesktopRemin
     if (!bytes) return fail(bytes.error());
     auto path = desktop_reminders_file_path(data);
     if (!path) return fail(path.error());
-    return store.write_in_snapshot_order(snapshot->sequence,
-                                         [&] { return replace_file_atomically(*path, *bytes); });
+    return store.write_in_snapshot_order(snapshot->sequence, [&] { return replace_file_atomically(*path, *bytes); });
 }
 
 Result<> restore_desktop_reminders(const DataDirectory& data, const DesktopReminderScheduler& store) {

@@ -52,7 +52,8 @@ std::int64_t next_daily_trigger(std::int64_t trigger_at, std::int64_t now) {
 void process_desktop_reminders(const DataDirectory& data, const DesktopReminderScheduler& store, const Clock& clock,
                                Notifier& notifier) {
     const std::int64_t now = clock();
-    auto outcome = store.with_reminders([now](DesktopReminderMap& reminders) { return bring_up_to_date(reminders, now); });
+    auto outcome =
+        store.with_reminders([now](DesktopReminderMap& reminders) { return bring_up_to_date(reminders, now); });
     if (!outcome) return;
     if (outcome->changed) (void)persist_desktop_reminders(data, store);
     for (const auto& reminder : outcome->to_show) (void)notifier.show_notification(reminder.title, reminder.body);
