@@ -9,17 +9,6 @@ namespace {
 
 constexpr char default_sound[] = "message-new-instant";
 
-// Asked on every post rather than once, so a server that starts after the program, or is
-// replaced by one that handles markup differently, still gets the text it needs.
-bool server_interprets_body_markup() {
-    GList* caps = notify_get_server_caps();
-    bool markup = false;
-    for (GList* cap = caps; cap; cap = cap->next)
-        if (g_strcmp0(static_cast<const char*>(cap->data), "body-markup") == 0) markup = true;
-    g_list_free_full(caps, g_free);
-    return markup;
-}
-
 // The notification has to outlive the post for its click to reach us: libnotify only holds a
 // weak link from its bus proxy to it. This reference is dropped when the server reports it closed.
 void release_when_closed(NotifyNotification* notification, gpointer) {
@@ -27,20 +16,40 @@ void release_when_closed(NotifyNotification* notification, gpointer) {
     g_object_unref(notification);
 }
 
+// Every failure reaches the caller as an error value; libnotify's own warnings would only repeat
+// it on the standard error stream.
+void drop_log_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 }  // namespace
 
 Result<std::unique_ptr<LibnotifyNotifier>> LibnotifyNotifier::create(const std::string& app_name, std::string desktop_entry) {
     if (!notify_is_initted() && !notify_init(app_name.c_str())) return fail("libnotify could not be initialised");
-    // Creates libnotify's shared bus proxy here, on the main thread: created lazily by the first
-    // posts instead, several threads would race to make it. The proxy also delivers the server's
-    // click signals to the main loop because it is made on the main thread's context.
-    g_list_free_full(notify_get_server_caps(), g_free);
-    return std::unique_ptr<LibnotifyNotifier>(new LibnotifyNotifier(app_name, std::move(desktop_entry)));
+    g_log_set_handler("libnotify", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE), &drop_log_message, nullptr);
+    // Connects libnotify to the service now, on the main thread, before other threads can post.
+    // Its bus proxy delivers the server's click signals to the default main context, the main loop.
+    std::unique_ptr<LibnotifyNotifier> notifier(new LibnotifyNotifier(app_name, std::move(desktop_entry)));
+    notifier->server_interprets_body_markup();
+    return notifier;
+}
+
+// Asked on every post rather than once, so a server that starts after the program, or is
+// replaced by one that handles markup differently, still gets the text it needs.
+bool LibnotifyNotifier::server_interprets_body_markup() {
+    GList* caps = notify_get_server_caps();
+    if (caps) m_connected.store(true, std::memory_order_release);
+    bool markup = false;
+    for (GList* cap = caps; cap; cap = cap->next)
+        if (g_strcmp0(static_cast<const char*>(cap->data), "body-markup") == 0) markup = true;
+    g_list_free_full(caps, g_free);
+    return markup;
 }
 
 LibnotifyNotifier::~LibnotifyNotifier() = default;
 
 Result<> LibnotifyNotifier::show_notification(std::string_view title, std::string_view body) {
+    std::unique_lock connecting(m_connecting, std::defer_lock);
+    if (!m_connected.load(std::memory_order_acquire)) connecting.lock();
+
     const std::string summary(title);
     std::string text(body);
     if (server_interprets_body_markup()) {

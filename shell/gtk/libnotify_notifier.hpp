@@ -1,7 +1,9 @@
 #pragma once
 // System notifications through the freedesktop notification service (libnotify).
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "shell/platform_services.hpp"
@@ -29,10 +31,15 @@ private:
     LibnotifyNotifier(std::string app_name, std::string desktop_entry)
         : m_app_name(std::move(app_name)), m_desktop_entry(std::move(desktop_entry)) {}
     static void on_default_action(void* notification, char* action, void* self);
+    bool server_interprets_body_markup();
 
     std::string m_app_name;
     std::string m_desktop_entry;
     std::function<void()> m_on_activated;
+    // libnotify connects to the service lazily and not thread-safely. While it has no connection
+    // (no service was running yet), posts take turns; once it has one, they run side by side.
+    std::mutex m_connecting;
+    std::atomic<bool> m_connected{false};
 };
 
 }  // namespace tarvenol::gtk

@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """A notification server for tests: owns org.freedesktop.Notifications on the session bus and
 appends each notification it receives to a file as one JSON line. It claims to interpret body
-markup, as common servers do, so a client that does not escape its text shows up here.
+markup, as common servers do, and records beside the body the text such a server would show
+("displayed_body", null when the markup is invalid), so a client that does not escape shows up.
 
 com.tarvenol.test.Notifications.InvokeAction(id, key) emits ActionInvoked and then
 NotificationClosed, as a server does when the user clicks the notification."""
 import json
 import sys
 
-from gi.repository import Gio, GLib
+import gi
+
+gi.require_version("Pango", "1.0")
+from gi.repository import Gio, GLib, Pango  # noqa: E402
 
 SERVER_XML = """
 <node>
@@ -50,6 +54,15 @@ CAPABILITIES = ["actions", "body", "body-markup", "sound", "persistence"]
 CLOSED_BY_USER = 2
 
 
+def displayed_text(markup):
+    """The text a server that interprets body markup shows for `markup`; None if it is not valid."""
+    try:
+        ok, _attributes, text, _accel = Pango.parse_markup(markup, -1, "\0")
+    except GLib.Error:
+        return None
+    return text if ok else None
+
+
 def plain(value):
     """Turns unpacked variants into something JSON can hold (image data arrives as bytes)."""
     if isinstance(value, (bytes, bytearray)):
@@ -83,6 +96,7 @@ class Server:
             if not replaces_id:
                 self.next_id += 1
             self.record({"id": nid, "app": app, "summary": summary, "body": body,
+                         "displayed_body": displayed_text(body),
                          "hints": plain(hints), "actions": list(actions), "icon": icon,
                          "timeout": timeout, "sender": sender})
             invocation.return_value(GLib.Variant("(u)", (nid,)))

@@ -15,7 +15,7 @@
 # The command sees:
 #   TARVENOL_SESSION_DIR        the session tree (HOME is $TARVENOL_SESSION_DIR/home)
 #   TARVENOL_NOTIFICATIONS_LOG  one JSON object per line for each notification received
-#                               {"id","app","summary","body","hints","actions","sender"}
+#                               {"id","app","summary","body","displayed_body","hints","actions","sender"}
 #   TARVENOL_TRAY_ITEMS_LOG     one JSON object per line for each tray item registered
 #                               {"service","path"}
 # The notification server also offers com.tarvenol.test.Notifications.InvokeAction(u id, s key)
@@ -92,6 +92,12 @@ cat >"$session_dir/session-bus.conf" <<CONF
   </policy>
 </busconfig>
 CONF
+
+# xvfb-run -a picks the first display without a lock file, so two sessions starting at once could
+# pick the same one. Starts are serialised on this lock; the inner script lets go of it as soon as
+# its display is up.
+exec 9>"${TMPDIR:-/tmp}/tarvenol-session-display.lock"
+flock 9
 
 # dbus-run-session stays outside xvfb-run: the other way round a keyring prompt could open on
 # the virtual display and hang the run.

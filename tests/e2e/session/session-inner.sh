@@ -4,6 +4,8 @@
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+flock -u 9 2>/dev/null
+exec 9>&-
 python=/usr/bin/python3  # Debian's interpreter, the one with python3-gi
 pids=()
 
