@@ -65,8 +65,9 @@ struct PageCall {
     PageOrigin origin;  // of the frame that actually made the call
 };
 
-// Fulfilled with a JSON value or rejected with one (the program rejects only with strings).
-using PageReply = std::expected<nlohmann::json, nlohmann::json>;
+// Fulfilled with a JSON value or rejected with one (the program rejects only with strings). The
+// fulfilled value keeps object keys in the order written, so records reach the page in field order.
+using PageReply = std::expected<nlohmann::ordered_json, nlohmann::json>;
 using PageCallHandler = std::function<PageReply(const PageCall&)>;
 
 class Shell {
