@@ -13,6 +13,7 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
   python3-gi python3-cairo gir1.2-glib-2.0 gir1.2-gtk-3.0 xdotool imagemagick openssl
+  desktop-file-utils
 )
 
 want=("${BUILD_PACKAGES[@]}")
