@@ -10,27 +10,30 @@ import sys
 import tempfile
 import unittest
 
-import gi
+BUILD_DIR = sys.argv.pop(1)
+APPLICATION_ID = "com.tarvenol.dev"
+SCRATCH = tempfile.TemporaryDirectory(prefix="tarvenol-install-")
+PREFIX = os.path.join(SCRATCH.name, "prefix")
+DATA = os.path.join(PREFIX, "share")
+
+# A desktop session with the prefix on its search paths. GLib reads XDG_DATA_DIRS once, so this
+# comes before it is loaded.
+os.environ["XDG_DATA_DIRS"] = DATA + ":/usr/share"
+os.environ["PATH"] = os.path.join(PREFIX, "bin") + ":" + os.environ["PATH"]
+
+import gi  # noqa: E402
 
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gio, Gtk  # noqa: E402
 
-BUILD_DIR = sys.argv.pop(1)
-APPLICATION_ID = "com.tarvenol.dev"
-
 
 class InstalledProgram(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.scratch = tempfile.TemporaryDirectory(prefix="tarvenol-install-")
-        cls.prefix = os.path.join(cls.scratch.name, "prefix")
-        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", cls.prefix], check=True,
-                       stdout=subprocess.DEVNULL)
-        cls.data = os.path.join(cls.prefix, "share")
+    prefix = PREFIX
+    data = DATA
 
     @classmethod
-    def tearDownClass(cls):
-        cls.scratch.cleanup()
+    def setUpClass(cls):
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", PREFIX], check=True, stdout=subprocess.DEVNULL)
 
     def test_the_application_list_finds_the_entry_and_its_program(self):
         entry = os.path.join(self.data, "applications", APPLICATION_ID + ".desktop")
@@ -38,7 +41,6 @@ class InstalledProgram(unittest.TestCase):
         self.assertEqual(validation.returncode, 0, validation.stdout + validation.stderr)
 
         # What a desktop's application list does: look the id up along XDG_DATA_DIRS.
-        os.environ["XDG_DATA_DIRS"] = self.data + ":/usr/share"
         info = Gio.DesktopAppInfo.new(APPLICATION_ID + ".desktop")
         self.assertIsNotNone(info, "the .desktop entry is not found along XDG_DATA_DIRS")
         self.assertEqual(info.get_filename(), entry)
@@ -48,7 +50,6 @@ class InstalledProgram(unittest.TestCase):
 
         program = os.path.join(self.prefix, "bin", "tarvenol")
         self.assertTrue(os.access(program, os.X_OK), program + " is not an executable")
-        os.environ["PATH"] = os.path.join(self.prefix, "bin") + ":" + os.environ["PATH"]
         self.assertEqual(Gio.DesktopAppInfo.new_from_filename(entry).get_executable(), "tarvenol")
         self.assertTrue(os.path.samefile(subprocess.check_output(["which", "tarvenol"], text=True).strip(), program))
 
@@ -67,4 +68,7 @@ class InstalledProgram(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    try:
+        unittest.main(verbosity=2)
+    finally:
+        SCRATCH.cleanup()
