@@ -9,6 +9,7 @@ BUILD_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libnotify-dev
   libayatana-appindicator3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libssl-dev
 )
 TEST_PACKAGES=(
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
