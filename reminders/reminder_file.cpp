@@ -1,6 +1,7 @@
 #include "reminders/reminder_file.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include "support/data_file.hpp"
 #include "support/io_error.hpp"
 #include "support/json.hpp"
+#include "support/utf8.hpp"
 
 namespace tarvenol {
 namespace {
@@ -84,6 +86,43 @@ Result<std::filesystem::path> keep_damaged_file(const std::filesystem::path& pat
     }
 }
 
+// The JSON writer's own string form (quotation mark, backslash and control characters escaped,
+// everything else plain UTF-8), written straight into the buffer. Invalid UTF-8 is left to the
+// writer so its message is the one returned.
+Result<> append_json_string(std::string& out, std::string_view text) {
+    if (!is_valid_utf8(text)) {
+        auto written = json::write_compact(json::Value(text));
+        if (!written) return fail(written.error());
+        out += *written;
+        return {};
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t plain_from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+        out.append(text, plain_from, i - plain_from);
+        plain_from = i + 1;
+        switch (byte) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        }
+    }
+    out.append(text, plain_from);
+    out += '"';
+    return {};
+}
+
 }  // namespace
 
 Result<std::filesystem::path> desktop_reminders_file_path(const DataDirectory& data) {
@@ -91,9 +130,30 @@ Result<std::filesystem::path> desktop_reminders_file_path(const DataDirectory& d
 }
 
 Result<std::string> encode_desktop_reminders(const std::vector<DesktopReminder>& reminders) {
-    json::OrderedValue array = json::OrderedValue::array();
-    for (const auto& reminder : reminders) array.push_back(json::encode_record(reminder, desktop_reminder_schema));
-    return json::write_compact(array);
+    // Streamed record by record instead of through a document: a large store would otherwise be
+    // copied into a tree first, which costs several times the file write itself.
+    // Keys, punctuation and the widest number take 85 bytes a record; only escapes grow past this.
+    std::size_t expected_size = 2;
+    for (const auto& reminder : reminders)
+        expected_size += 85 + reminder.id.size() + reminder.title.size() + reminder.body.size();
+    std::string out;
+    out.reserve(expected_size);
+    out += '[';
+    for (const auto& reminder : reminders) {
+        if (out.size() > 1) out += ',';
+        out += R"({"id":)";
+        if (auto added = append_json_string(out, reminder.id); !added) return fail(added.error());
+        out += R"(,"title":)";
+        if (auto added = append_json_string(out, reminder.title); !added) return fail(added.error());
+        out += R"(,"body":)";
+        if (auto added = append_json_string(out, reminder.body); !added) return fail(added.error());
+        out += R"(,"triggerAt":)";
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, reminder.trigger_at).ptr);
+        out += reminder.repeats_daily ? R"(,"repeatsDaily":true})" : R"(,"repeatsDaily":false})";
+    }
+    out += ']';
+    return out;
 }
 
 Result<std::vector<DesktopReminder>> decode_desktop_reminders(std::string_view text) {

@@ -5,6 +5,7 @@
 
 #include "reminder_test_support.hpp"
 #include "reminders/reminder_file.hpp"
+#include "support/json.hpp"
 
 namespace tarvenol {
 namespace {
@@ -33,6 +34,30 @@ TEST(ReminderFile, WritesCompactUtf8ByteForByteAndReadsItBack) {
     EXPECT_EQ(fixture.file_text(), "[]");
     // Only the file is left: the temporary file of the atomic replace is gone.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fixture.data_path), {}), 1);
+}
+
+TEST(ReminderFile, StreamedEncodingIsExactlyTheJsonWritersOutput) {
+    using namespace std::string_literals;
+    std::string every_control_character;
+    for (char c = 0; c < 0x20; ++c) every_control_character += {c, 'x'};
+    const std::string texts[] = {"", "plain", "یادآوری ۱۲", "\"q\" \\ /", every_control_character, "\x7f", "😀", "a\0b"s};
+    const std::int64_t triggers[] = {INT64_MIN, -1, 0, INT64_MAX};
+    const auto library_encoding = [](const std::vector<DesktopReminder>& reminders) {
+        json::OrderedValue array = json::OrderedValue::array();
+        for (const auto& reminder : reminders) array.push_back(json::encode_record(reminder, desktop_reminder_schema));
+        return json::write_compact(array);
+    };
+
+    std::vector<DesktopReminder> reminders;
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        reminders.push_back({texts[i], texts[(i + 1) % std::size(texts)], texts[(i + 2) % std::size(texts)],
+                             triggers[i % std::size(triggers)], i % 2 == 0});
+    EXPECT_EQ(encode_desktop_reminders(reminders).value(), library_encoding(reminders).value());
+    EXPECT_EQ(encode_desktop_reminders({}).value(), "[]");
+
+    const std::vector<DesktopReminder> invalid{{"ok", "x\xff", "", 0, false}};
+    EXPECT_EQ(error_of(encode_desktop_reminders(invalid)), "invalid UTF-8 byte at index 1: 0xFF");
+    EXPECT_EQ(error_of(encode_desktop_reminders(invalid)), error_of(library_encoding(invalid)));
 }
 
 TEST(ReminderFile, RestoresValidFilesAndRejectsFaultsWithTheirPlace) {
