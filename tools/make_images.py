@@ -136,12 +136,18 @@ def write_png(surface, path):
 
 def write_symbolic_svg(path):
     # Symbolic icons are recoloured by the desktop theme; #bebebe is the conventional ink.
-    size = 16
-    pts = " ".join(f"{x * size:.2f},{y * size:.2f}" for x, y in CHECK)
+    size, stroke = 16, 2.2
+    xs = [p[0] for p in CHECK]
+    ys = [p[1] for p in CHECK]
+    span_x, span_y = max(xs) - min(xs), max(ys) - min(ys)
+    scale = (size - stroke * 1.4) / span_x
+    off_x = (size - span_x * scale) / 2 - min(xs) * scale
+    off_y = (size - span_y * scale) / 2 - min(ys) * scale
+    pts = " ".join(f"{off_x + x * scale:.2f},{off_y + y * scale:.2f}" for x, y in CHECK)
     svg = (
         '<?xml version="1.0" encoding="UTF-8"?>\n'
         f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" viewBox="0 0 {size} {size}">\n'
-        f'  <polyline points="{pts}" fill="none" stroke="#bebebe" stroke-width="2.2"\n'
+        f'  <polyline points="{pts}" fill="none" stroke="#bebebe" stroke-width="{stroke}"\n'
         '            stroke-linecap="round" stroke-linejoin="round"/>\n'
         "</svg>\n"
     )
