@@ -4,6 +4,7 @@ pkg_check_modules(TARVENOL_SERVICE_DEPS REQUIRED IMPORTED_TARGET
                   gtk+-3.0 gio-2.0 libnotify libsecret-1 ayatana-appindicator3-0.1)
 
 add_library(tarvenol_gtk_services STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gtk_tray.cpp
   ${CMAKE_CURRENT_LIST_DIR}/libnotify_notifier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/secret_service_store.cpp
