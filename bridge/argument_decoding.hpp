@@ -16,10 +16,10 @@ namespace tarvenol {
 // The argument object as the page sent it, or a raw byte body in its place.
 using CommandArguments = std::variant<json::Value, std::vector<std::uint8_t>>;
 
-// A record argument is decoded by its field table; the command table names the table of each
-// record type it takes.
+// A record argument is decoded by its field table: the command table specialises this for each
+// record type it takes, with a member `schema`.
 template <class R>
-inline constexpr const json::RecordSchema<R>* argument_record_schema = nullptr;
+struct ArgumentRecord;
 
 template <class T>
 Result<T> decode_argument(const CommandArguments& arguments, std::string_view command, std::string_view key) {
@@ -46,8 +46,7 @@ Result<T> decode_argument(const CommandArguments& arguments, std::string_view co
         if (!text) return rejection(text.error());
         return std::move(*text);
     } else {
-        static_assert(argument_record_schema<T> != nullptr, "a record argument needs its field table");
-        auto record = json::decode_record(*entry, *argument_record_schema<T>);
+        auto record = json::decode_record(*entry, ArgumentRecord<T>::schema);
         if (!record) return rejection(record.error().message);
         return std::move(*record);
     }

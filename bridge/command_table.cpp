@@ -16,14 +16,17 @@
 namespace tarvenol {
 
 template <>
-inline constexpr const json::RecordSchema<DesktopTaskReminderPayload>* argument_record_schema<DesktopTaskReminderPayload> =
-    &desktop_task_reminder_payload_schema;
+struct ArgumentRecord<DesktopTaskReminderPayload> {
+    static constexpr const auto& schema = desktop_task_reminder_payload_schema;
+};
 template <>
-inline constexpr const json::RecordSchema<DesktopDailyReminderPayload>* argument_record_schema<DesktopDailyReminderPayload> =
-    &desktop_daily_reminder_payload_schema;
+struct ArgumentRecord<DesktopDailyReminderPayload> {
+    static constexpr const auto& schema = desktop_daily_reminder_payload_schema;
+};
 template <>
-inline constexpr const json::RecordSchema<DesktopTaskReminderConfigPayload>*
-    argument_record_schema<DesktopTaskReminderConfigPayload> = &desktop_task_reminder_config_payload_schema;
+struct ArgumentRecord<DesktopTaskReminderConfigPayload> {
+    static constexpr const auto& schema = desktop_task_reminder_config_payload_schema;
+};
 
 namespace {
 
