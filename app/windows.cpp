@@ -35,6 +35,8 @@ WindowSpec splash_window_spec() {
     spec.always_on_top = true;
     spec.centered = true;
     spec.visible = true;
+    // The splash page's own dark ground, so the window never flashes white before it paints.
+    spec.background_color = "#181818";
     return spec;
 }
 

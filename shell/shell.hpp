@@ -36,6 +36,8 @@ struct WindowSpec {
     bool always_on_top = false;
     bool centered = false;  // in the primary monitor's work area
     bool visible = true;
+    // Painted from the moment the window appears until the page paints (CSS colour, "#181818").
+    std::optional<std::string> background_color;
     // Called on the main thread once per main-frame load event, with the page's final address.
     std::function<void(PageLoadEvent, const std::string& url)> on_page_load;
     // Called on the main thread when the user or the program asks to close the window.
