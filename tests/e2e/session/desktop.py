@@ -158,9 +158,13 @@ class TrayItem:
         """Clicks the menu entry labelled `label`, as a panel does."""
         matches = [item_id for item_id, properties in self.menu_items() if properties.get("label") == label]
         assert len(matches) == 1, "no single menu entry labelled %r in %r" % (label, self.menu_items())
-        bus().call_sync(self.service, self.property("Menu"), "com.canonical.dbusmenu", "Event",
-                        GLib.Variant("(isvu)", (matches[0], "clicked", GLib.Variant("i", 0), 0)), None,
-                        Gio.DBusCallFlags.NONE, 5000, None)
+        # Sent without waiting for a reply, as a panel does: quitting ends the program before it answers.
+        message = Gio.DBusMessage.new_method_call(self.service, self.property("Menu"), "com.canonical.dbusmenu",
+                                                  "Event")
+        message.set_body(GLib.Variant("(isvu)", (matches[0], "clicked", GLib.Variant("i", 0), 0)))
+        message.set_flags(Gio.DBusMessageFlags.NO_REPLY_EXPECTED)
+        bus().send_message(message, Gio.DBusSendMessageFlags.NONE)
+        bus().flush_sync(None)
 
 
 def tray_items_of(pid):
