@@ -16,11 +16,15 @@ printf '[{"id":"due","title":"آب","body":"بنوش","triggerAt":%s,"repeatsDai
   >"$data/desktop_reminders.json"
 
 coproc BRIDGE { exec env HOME="$home" XDG_DATA_HOME="$home/xdg" "$tool"; }
+# Bash forgets the coprocess's variables once it has ended, so keep them.
+bridge_pid=$BRIDGE_PID
+bridge_in=${BRIDGE[1]}
+bridge_out=${BRIDGE[0]}
 transcript=""
 exchange() {
-  printf '%s\n' "$1" >&"${BRIDGE[1]}"
+  printf '%s\n' "$1" >&"$bridge_in"
   local out
-  while IFS= read -r -t 20 out <&"${BRIDGE[0]}"; do
+  while IFS= read -r -t 20 out <&"$bridge_out"; do
     transcript+="$out"$'\n'
     case "$out" in '{"ok"'* | '{"error"'*) return 0 ;; esac
   done
@@ -39,8 +43,8 @@ exchange '{"pass":true}'
 exchange '{"asset":"/logo.png"}'
 exchange '{"command":"get_desktop_app_info","window":"splash","origin":"local"}'
 exchange '{"command":"get_secure_auth_token","window":"main","origin":"https://app.tarvenol.com/"}'
-exec {BRIDGE[1]}>&-
-wait "$BRIDGE_PID"
+exec {bridge_in}>&-
+wait "$bridge_pid"
 
 logo_size=$(stat -c %s "$root/public/logo.png")
 logo_sha=$(sha256sum "$root/public/logo.png" | cut -d' ' -f1)
