@@ -15,6 +15,7 @@ TEST_PACKAGES=(
   xvfb xauth x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
   python3-gi python3-cairo gir1.2-glib-2.0 gir1.2-gtk-3.0 xdotool imagemagick openssl
   desktop-file-utils
+  openbox iproute2
 )
 
 want=("${BUILD_PACKAGES[@]}")

@@ -4,7 +4,8 @@
 //
 // A function made for one document may be kept by script after its frame has moved on to another
 // document, so each function is bound to the document it was made for: called later, it names no
-// address at all and the program refuses it; and a reply for a document that is gone is dropped.
+// address at all and the program refuses it. A call whose document goes away while the program
+// answers it is dropped: that page is gone.
 #include <cstdint>
 #include <string>
 
@@ -54,7 +55,7 @@ struct Binding {
 
 struct PendingCall {
     GWeakRef frame;
-    std::uint64_t document;
+    std::uint64_t document;  // 0: the function's document was gone already when it was called
     JSCValue* resolve;
     JSCValue* reject;
 };
@@ -95,8 +96,9 @@ void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
     auto* pending = static_cast<PendingCall*>(data);
     WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr);
     auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&pending->frame));
-    // Only the document that made the call hears back; a page that has navigated away does not.
-    if (reply && frame && current_document(frame) == pending->document) {
+    const bool caller_still_there =
+        pending->document == 0 || (frame && current_document(frame) == pending->document);
+    if (reply && caller_still_there) {
         GVariant* parameters = webkit_user_message_get_parameters(reply);
         if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(protocol::reply_format))) {
             gboolean fulfilled = FALSE;
@@ -130,7 +132,9 @@ void send_call(GPtrArray* arguments, gpointer data) {
                       payload_variant(static_cast<JSCValue*>(arguments->pdata[1]))));
     g_free(command);
 
-    auto* pending = new PendingCall{{}, binding->document, JSC_VALUE(g_object_ref(arguments->pdata[2])),
+    const bool bound_document_shown = frame && current_document(frame) == binding->document;
+    auto* pending = new PendingCall{{}, bound_document_shown ? binding->document : 0,
+                                    JSC_VALUE(g_object_ref(arguments->pdata[2])),
                                     JSC_VALUE(g_object_ref(arguments->pdata[3]))};
     g_weak_ref_init(&pending->frame, frame);
     webkit_web_page_send_message_to_view(page, message, nullptr, &on_reply, pending);
