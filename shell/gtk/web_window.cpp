@@ -11,13 +11,16 @@
 namespace tarvenol::gtk {
 namespace {
 
-// A test build reports its main-frame loads on the standard error stream, so end-to-end tests can
-// wait for a failed load instead of guessing how long one takes. Release builds print nothing.
+// A test build reports its main-frame loads and its windows' first frames on the standard error
+// stream, with the monotonic clock in microseconds, so end-to-end tests can wait for a failed load
+// instead of guessing how long one takes and benchmarks can time startup. Release builds print
+// nothing.
 constexpr bool test_build = build::test_certificate_path[0] != '\0';
 
-void trace_load(const std::string& label, const char* what, const char* uri) {
+void trace(const std::string& label, const char* what, const char* uri = "") {
     if constexpr (test_build) {
-        std::fprintf(stderr, "tarvenol-test: %s %s %s\n", label.c_str(), what, uri ? uri : "");
+        std::fprintf(stderr, "tarvenol-test: %lld %s %s %s\n", static_cast<long long>(g_get_monotonic_time()),
+                     label.c_str(), what, uri ? uri : "");
         std::fflush(stderr);
     }
 }
@@ -145,6 +148,7 @@ void WebWindow::connect_signals() {
     m_signals.connect<&WebWindow::on_context_menu>(view, "context-menu", this);
     m_signals.connect<&WebWindow::on_user_message>(view, "user-message-received", this);
     m_signals.connect<&WebWindow::on_about_activated>(m_about_action.get(), "activate", this);
+    if constexpr (test_build) m_signals.connect<&WebWindow::on_draw>(window, "draw", this);
 }
 
 void WebWindow::add_shortcuts() {
@@ -240,15 +244,15 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event) {
     if (event == WEBKIT_LOAD_STARTED) {
         m_load_failed = false;
         const char* uri = webkit_web_view_get_uri(view);
-        trace_load(m_spec.label, "load-started", uri);
+        trace(m_spec.label, "load-started", uri);
         if (m_spec.on_page_load) m_spec.on_page_load(PageLoadEvent::Started, uri ? uri : "");
     } else if (event == WEBKIT_LOAD_FINISHED) {
         const char* uri = webkit_web_view_get_uri(view);
         if (m_load_failed) {
-            trace_load(m_spec.label, "load-ended-failed", uri);
+            trace(m_spec.label, "load-ended-failed", uri);
             return;
         }
-        trace_load(m_spec.label, "load-finished", uri);
+        trace(m_spec.label, "load-finished", uri);
         m_ever_loaded = true;
         if (m_retry) m_retry->reset();
         if (m_spec.on_page_load) m_spec.on_page_load(PageLoadEvent::Finished, uri ? uri : "");
@@ -257,7 +261,7 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event) {
 
 gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error) {
     m_load_failed = true;
-    trace_load(m_spec.label, "load-failed", uri);
+    trace(m_spec.label, "load-failed", uri);
     // A load replaced by another one, or stopped on purpose, is no failure to recover from.
     const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
                            g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
@@ -301,5 +305,11 @@ gboolean WebWindow::on_user_message(WebKitWebView*, WebKitUserMessage* message) 
 }
 
 void WebWindow::on_about_activated(GSimpleAction*, GVariant*) { show_about(); }
+
+gboolean WebWindow::on_draw(GtkWidget*, cairo_t*) {
+    if (!m_drawn_once) trace(m_spec.label, "first-frame");
+    m_drawn_once = true;
+    return FALSE;
+}
 
 }  // namespace tarvenol::gtk

@@ -38,6 +38,7 @@ public:
     WebWindow& operator=(const WebWindow&) = delete;
 
     const std::string& label() const { return m_spec.label; }
+    WebKitWebView* view() const { return m_view.get(); }
     void show();
     void hide();
     void unminimize();
@@ -67,6 +68,7 @@ private:
     gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*);
     gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message);
     void on_about_activated(GSimpleAction*, GVariant*);
+    gboolean on_draw(GtkWidget*, cairo_t*);  // test builds only
 
     WindowSpec m_spec;
     WindowOwner& m_owner;
@@ -82,6 +84,7 @@ private:
     // must not pass for a finished page.
     bool m_load_failed = false;
     bool m_ever_loaded = false;
+    bool m_drawn_once = false;
     SignalConnections m_signals;
 };
 

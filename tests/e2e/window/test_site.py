@@ -14,6 +14,7 @@ import json
 import queue
 import socket
 import ssl
+import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -121,6 +122,11 @@ class Site:
                 # Both ::1 and 127.0.0.1: "localhost" may resolve to either.
                 self.socket.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
                 super().server_bind()
+
+            def handle_error(self, request, client_address):
+                # A page that goes away mid-request is routine here; anything else is reported.
+                if not isinstance(sys.exc_info()[1], OSError):
+                    super().handle_error(request, client_address)
 
             def finish_request(self, request, client_address):
                 if tls:

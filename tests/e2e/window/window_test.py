@@ -6,6 +6,7 @@ desktop. Runs inside run-in-session.sh, in a network namespace of its own (in_ow
 usage: window_test.py PROGRAM CERTIFICATE KEY SCREENSHOT_DIR [unittest arguments]"""
 import json
 import os
+import re
 import stat
 import subprocess
 import sys
@@ -86,8 +87,9 @@ class WindowTest(unittest.TestCase):
         return program
 
     def traced(self, line):
-        """Waits until the test build has reported this main-frame load event on its error stream."""
-        wait_until(lambda: ("tarvenol-test: " + line) in self.program.output(), "the program reports: " + line)
+        """Waits until the test build has reported this event on its error stream (after the time)."""
+        pattern = re.compile(r"^tarvenol-test: \d+ %s" % re.escape(line), re.MULTILINE)
+        wait_until(lambda: pattern.search(self.program.output()), "the program reports: " + line)
 
     def main_window(self):
         return wait_until(lambda: visible_windows(self.program.pid, MAIN_TITLE), "the main window is shown")[0]
