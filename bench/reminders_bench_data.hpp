@@ -17,10 +17,10 @@ inline DesktopReminderMap reminder_set(std::int64_t count, std::int64_t due_ever
     for (std::int64_t i = 0; i < count; ++i) {
         const bool due = due_every > 0 && i % due_every == 0;
         std::string id = "task-" + std::to_string(1'000'000 + i);
-        reminders.emplace(id, DesktopReminder{id, "یادآوری: جلسه با تیم طراحی " + std::to_string(i),
-                                              "ساعت ۹ صبح، اتاق جلسات \"شماره ۲\"", 
-                                              due ? bench_now - 1'000 : bench_now + 60'000 + i * 1'000,
-                                              !due && i % 2 == 0});
+        reminders.emplace(
+            id,
+            DesktopReminder{id, "یادآوری: جلسه با تیم طراحی " + std::to_string(i), "ساعت ۹ صبح، اتاق جلسات \"شماره ۲\"",
+                            due ? bench_now - 1'000 : bench_now + 60'000 + i * 1'000, !due && i % 2 == 0});
     }
     return reminders;
 }

@@ -18,7 +18,8 @@ void BM_PersistDesktopReminders(benchmark::State& state) {
     DesktopReminderScheduler store;
     fill(store, reminder_set(state.range(0)));
     for (auto _ : state) {
-        if (auto persisted = persist_desktop_reminders(data, store); !persisted) state.SkipWithError(persisted.error().c_str());
+        if (auto persisted = persist_desktop_reminders(data, store); !persisted)
+            state.SkipWithError(persisted.error().c_str());
     }
     const auto bytes = std::filesystem::file_size(dir.path() / desktop_reminders_file_name);
     state.counters["bytes_written"] = static_cast<double>(bytes);
