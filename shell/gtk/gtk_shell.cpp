@@ -35,8 +35,9 @@ bool opens_in_browser(const std::string& url) {
 }  // namespace
 
 GtkShell::GtkShell(const BuiltinConfiguration& configuration, std::unique_ptr<DesktopServices> services,
-                   std::unique_ptr<WebContext> web_context)
-    : m_configuration(configuration), m_services(std::move(services)), m_web_context(std::move(web_context)) {}
+                   std::unique_ptr<WebContext> web_context, std::unique_ptr<PageNotifications> page_notifications)
+    : m_configuration(configuration), m_services(std::move(services)), m_web_context(std::move(web_context)),
+      m_page_notifications(std::move(page_notifications)) {}
 
 GtkShell::~GtkShell() {
     m_windows.clear();
@@ -61,8 +62,12 @@ Result<std::unique_ptr<Shell>> GtkShell::create(const BuiltinConfiguration& conf
     const auto web_cache = std::filesystem::path(g_get_user_cache_dir()) / identity::bundle_identifier / "web";
     auto context = WebContext::create(*web_data, web_cache, web_extension_directory());
     if (!context) return fail(context.error());
+    // Granted on the context before its first web process starts, so pages load with the grant.
+    auto page_notifications = std::make_unique<PageNotifications>(configuration.access, (*services)->notifier());
+    page_notifications->grant_on((*context)->get());
 
-    return std::unique_ptr<Shell>(new GtkShell(configuration, std::move(*services), std::move(*context)));
+    return std::unique_ptr<Shell>(new GtkShell(configuration, std::move(*services), std::move(*context),
+                                               std::move(page_notifications)));
 }
 
 int GtkShell::run(std::function<Result<>()> setup) {

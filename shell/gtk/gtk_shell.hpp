@@ -8,6 +8,7 @@
 
 #include "config/builtin_configuration.hpp"
 #include "shell/gtk/desktop_services.hpp"
+#include "shell/gtk/page_notifications.hpp"
 #include "shell/gtk/web_context.hpp"
 #include "shell/gtk/web_window.hpp"
 #include "shell/shell.hpp"
@@ -44,9 +45,12 @@ public:
 
 private:
     GtkShell(const BuiltinConfiguration& configuration, std::unique_ptr<DesktopServices> services,
-             std::unique_ptr<WebContext> web_context);
+             std::unique_ptr<WebContext> web_context, std::unique_ptr<PageNotifications> page_notifications);
     Result<> act_on(std::string_view label, void (WebWindow::*action)());
 
+    void prepare_web_view(WebKitWebView* view, const std::string& label) override {
+        m_page_notifications->serve(view, label);
+    }
     PageReply handle_page_call(const PageCall& call) override;
     void open_in_browser(const std::string& url) override;
     void quit() override { request_exit(0); }
@@ -55,6 +59,7 @@ private:
     const BuiltinConfiguration& m_configuration;
     std::unique_ptr<DesktopServices> m_services;
     std::unique_ptr<WebContext> m_web_context;
+    std::unique_ptr<PageNotifications> m_page_notifications;
     std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> m_windows;
     PageCallHandler m_page_call_handler;
     int m_exit_status = 0;

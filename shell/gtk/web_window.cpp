@@ -129,6 +129,7 @@ void WebWindow::build(WebContext& context) {
     connect_signals();
     add_shortcuts();
     if (m_spec.content == WindowContent::Remote) m_retry = std::make_unique<LoadRetry>([this] { load_start_page(); });
+    m_owner.prepare_web_view(m_view.get(), m_spec.label);
 
     load_start_page();
     if (m_spec.visible) show();

@@ -19,6 +19,8 @@ namespace tarvenol::gtk {
 // What a window needs from the shell that owns it. All calls come on the main thread.
 class WindowOwner {
 public:
+    // Once per window, before its web view loads anything.
+    virtual void prepare_web_view(WebKitWebView* view, const std::string& label) = 0;
     virtual PageReply handle_page_call(const PageCall& call) = 0;
     virtual void open_in_browser(const std::string& url) = 0;
     virtual void quit() = 0;

@@ -17,7 +17,7 @@ import unittest
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "session"))
-from desktop import Program, data_dir, focused_window, visible_windows, wait_until  # noqa: E402
+from desktop import Program, data_dir, focused_window, notifications, visible_windows, wait_until  # noqa: E402
 from test_site import OTHER_HOST, OTHER_ORIGIN, PRODUCTION, PRODUCTION_OVER_HTTP, Site  # noqa: E402
 import x11  # noqa: E402
 
@@ -219,6 +219,17 @@ class Bridge(WindowTest):
 
         self.assertEqual(self.site.call(page, "info", "get_desktop_app_info"),
                          (True, {"platform": "linux", "version": "0.1.2"}))
+
+        # Notifications reach the session's notification server, by command and by the page's own
+        # Notification object, granted up front on the production origin.
+        self.assertEqual(self.site.call(page, "notify", "show_desktop_notification",
+                                        json.dumps({"title": "از فرمان", "body": "متن & <i>فرمان</i>"},
+                                                   ensure_ascii=False)), (True, None))
+        self.site.run(page, "report('permission', Notification.permission);"
+                            "new Notification('از صفحه', {body: 'متن صفحه'});")
+        self.assertEqual(self.site.wait_for_report(page, "permission"), "granted")
+        wait_until(lambda: [(n["summary"], n["displayed_body"]) for n in notifications()] ==
+                   [("از فرمان", "متن & <i>فرمان</i>"), ("از صفحه", "متن صفحه")], "both notifications are shown")
 
         # Rejections reach the page as the exact text, as the promise's rejection value.
         self.assertEqual(self.site.call(page, "missing", "cancel_desktop_reminder", "{}"),
