@@ -7,11 +7,12 @@
 // address at all and the program refuses it. A call whose document goes away while the program
 // answers it is dropped: that page is gone.
 #include <cstdint>
-#include <string>
+#include <memory>
 
 #include <webkit2/webkit-web-extension.h>
 
 #include "shell/gtk/bridge_protocol.hpp"
+#include "shell/gtk/glib_ptr.hpp"
 
 namespace {
 
@@ -42,8 +43,15 @@ constexpr char installer_source[] = R"JS(
 
 GQuark document_quark() { return g_quark_from_static_string("tarvenol-document"); }
 
-std::uint64_t current_document(WebKitFrame* frame) {
-    return static_cast<std::uint64_t>(GPOINTER_TO_SIZE(g_object_get_qdata(G_OBJECT(frame), document_quark())));
+template <class T>
+using Ref = tarvenol::gtk::GObjectPtr<T>;
+
+// The frame `weak` names, if it still exists and still shows `document`.
+Ref<WebKitFrame> frame_showing(GWeakRef* weak, std::uint64_t document) {
+    Ref<WebKitFrame> frame(static_cast<WebKitFrame*>(g_weak_ref_get(weak)));
+    const bool shows_it =
+        frame && GPOINTER_TO_SIZE(g_object_get_qdata(G_OBJECT(frame.get()), document_quark())) == document;
+    return shows_it ? std::move(frame) : nullptr;
 }
 
 // What one `invoke` function was made for.
@@ -51,95 +59,71 @@ struct Binding {
     GWeakRef page;
     GWeakRef frame;
     std::uint64_t document;
+
+    Binding(WebKitWebPage* page_object, WebKitFrame* frame_object, std::uint64_t shown) : document(shown) {
+        g_weak_ref_init(&page, page_object);
+        g_weak_ref_init(&frame, frame_object);
+    }
+    ~Binding() {
+        g_weak_ref_clear(&page);
+        g_weak_ref_clear(&frame);
+    }
 };
 
 struct PendingCall {
     GWeakRef frame;
     std::uint64_t document;  // 0: the function's document was gone already when it was called
-    JSCValue* resolve;
-    JSCValue* reject;
+    Ref<JSCValue> resolve;
+    Ref<JSCValue> reject;
+
+    PendingCall(WebKitFrame* frame_object, std::uint64_t shown, JSCValue* on_fulfilled, JSCValue* on_rejected)
+        : document(shown),
+          resolve(JSC_VALUE(g_object_ref(on_fulfilled))),
+          reject(JSC_VALUE(g_object_ref(on_rejected))) {
+        g_weak_ref_init(&frame, frame_object);
+    }
+    ~PendingCall() { g_weak_ref_clear(&frame); }
 };
 
-void free_binding(gpointer data) {
-    auto* binding = static_cast<Binding*>(data);
-    g_weak_ref_clear(&binding->page);
-    g_weak_ref_clear(&binding->frame);
-    delete binding;
-}
-
-void free_pending(PendingCall* pending) {
-    g_weak_ref_clear(&pending->frame);
-    g_object_unref(pending->resolve);
-    g_object_unref(pending->reject);
-    delete pending;
-}
-
-// The frame's address while it still shows the document, else "" (which no access rule allows).
-std::string caller_address(WebKitFrame* frame, std::uint64_t document) {
-    if (!frame || current_document(frame) != document) return {};
-    const char* uri = webkit_frame_get_uri(frame);
-    return uri ? uri : "";
-}
-
 GVariant* payload_variant(JSCValue* payload) {
-    if (jsc_value_is_typed_array(payload)) {
-        gsize size = jsc_value_typed_array_get_size(payload);
-        gpointer data = jsc_value_typed_array_get_data(payload, nullptr);
-        return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, size, 1);
-    }
-    char* text = jsc_value_to_string(payload);
-    GVariant* variant = g_variant_new_take_string(text);
-    return variant;
+    if (jsc_value_is_typed_array(payload))
+        return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, jsc_value_typed_array_get_data(payload, nullptr),
+                                         jsc_value_typed_array_get_size(payload), 1);
+    return g_variant_new_take_string(jsc_value_to_string(payload));
 }
 
 void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
-    auto* pending = static_cast<PendingCall*>(data);
-    WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr);
-    auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&pending->frame));
-    const bool caller_still_there =
-        pending->document == 0 || (frame && current_document(frame) == pending->document);
-    if (reply && caller_still_there) {
-        GVariant* parameters = webkit_user_message_get_parameters(reply);
-        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(protocol::reply_format))) {
-            gboolean fulfilled = FALSE;
-            const char* json = nullptr;
-            g_variant_get(parameters, "(b&s)", &fulfilled, &json);
-            JSCValue* settle = fulfilled ? pending->resolve : pending->reject;
-            JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(settle), json);
-            JSCValue* ignored = jsc_value_function_call(settle, JSC_TYPE_VALUE, value, G_TYPE_NONE);
-            g_object_unref(ignored);
-            g_object_unref(value);
-        }
-    }
-    if (frame) g_object_unref(frame);
-    if (reply) g_object_unref(reply);
-    free_pending(pending);
+    std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
+    Ref<WebKitUserMessage> reply(webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr));
+    const bool caller_still_there = pending->document == 0 || frame_showing(&pending->frame, pending->document);
+    if (!reply || !caller_still_there) return;
+    GVariant* parameters = webkit_user_message_get_parameters(reply.get());
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(protocol::reply_format))) return;
+    gboolean fulfilled = FALSE;
+    const char* json = nullptr;
+    g_variant_get(parameters, "(b&s)", &fulfilled, &json);
+    JSCValue* settle = fulfilled ? pending->resolve.get() : pending->reject.get();
+    Ref<JSCValue> value(jsc_value_new_from_json(jsc_value_get_context(settle), json));
+    Ref<JSCValue> ignored(jsc_value_function_call(settle, JSC_TYPE_VALUE, value.get(), G_TYPE_NONE));
 }
 
 // send(command, payload, resolve, reject), called by the installed `invoke` only.
 void send_call(GPtrArray* arguments, gpointer data) {
     auto* binding = static_cast<Binding*>(data);
     if (arguments->len != 4) return;
-    auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&binding->page));
+    Ref<WebKitWebPage> page(static_cast<WebKitWebPage*>(g_weak_ref_get(&binding->page)));
     if (!page) return;
-    auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&binding->frame));
-    const std::string address = caller_address(frame, binding->document);
+    Ref<WebKitFrame> frame = frame_showing(&binding->frame, binding->document);
+    const char* address = frame ? webkit_frame_get_uri(frame.get()) : nullptr;
 
-    char* command = jsc_value_to_string(static_cast<JSCValue*>(arguments->pdata[0]));
+    tarvenol::gtk::GCharPtr command(jsc_value_to_string(static_cast<JSCValue*>(arguments->pdata[0])));
     WebKitUserMessage* message = webkit_user_message_new(
-        protocol::call_message_name,
-        g_variant_new(protocol::call_format, command, address.c_str(),
-                      payload_variant(static_cast<JSCValue*>(arguments->pdata[1]))));
-    g_free(command);
-
-    const bool bound_document_shown = frame && current_document(frame) == binding->document;
-    auto* pending = new PendingCall{{}, bound_document_shown ? binding->document : 0,
-                                    JSC_VALUE(g_object_ref(arguments->pdata[2])),
-                                    JSC_VALUE(g_object_ref(arguments->pdata[3]))};
-    g_weak_ref_init(&pending->frame, frame);
-    webkit_web_page_send_message_to_view(page, message, nullptr, &on_reply, pending);
-    if (frame) g_object_unref(frame);
-    g_object_unref(page);
+        protocol::call_message_name, g_variant_new(protocol::call_format, command.get(), address ? address : "",
+                                                   payload_variant(static_cast<JSCValue*>(arguments->pdata[1]))));
+    auto* pending = new PendingCall(frame.get(), frame ? binding->document : 0,
+                                    static_cast<JSCValue*>(arguments->pdata[2]),
+                                    static_cast<JSCValue*>(arguments->pdata[3]));
+    webkit_web_page_send_message_to_view(page.get(), message, nullptr, &on_reply, pending);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
@@ -147,23 +131,16 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     const std::uint64_t document = ++documents_seen;
     g_object_set_qdata(G_OBJECT(frame), document_quark(), GSIZE_TO_POINTER(document));
 
-    auto* binding = new Binding{{}, {}, document};
-    g_weak_ref_init(&binding->page, page);
-    g_weak_ref_init(&binding->frame, frame);
-
-    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-    JSCValue* send = jsc_value_new_function_variadic(context, nullptr, G_CALLBACK(&send_call), binding, &free_binding,
-                                                     G_TYPE_NONE);
-    JSCValue* installer = jsc_context_evaluate(context, installer_source, -1);
-    JSCValue* name = jsc_value_new_string(context, protocol::entry_point_name);
-    JSCValue* installed = jsc_value_function_call(installer, JSC_TYPE_VALUE, send, JSC_TYPE_VALUE, name, G_TYPE_NONE);
+    Ref<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
+    Ref<JSCValue> send(jsc_value_new_function_variadic(
+        context.get(), nullptr, G_CALLBACK(&send_call), new Binding(page, frame, document),
+        [](gpointer binding) { delete static_cast<Binding*>(binding); }, G_TYPE_NONE));
+    Ref<JSCValue> installer(jsc_context_evaluate(context.get(), installer_source, -1));
+    Ref<JSCValue> name(jsc_value_new_string(context.get(), protocol::entry_point_name));
+    Ref<JSCValue> installed(jsc_value_function_call(installer.get(), JSC_TYPE_VALUE, send.get(), JSC_TYPE_VALUE,
+                                                    name.get(), G_TYPE_NONE));
     // A page cannot have run anything yet; should installing ever fail, that frame has no bridge.
-    jsc_context_clear_exception(context);
-    g_object_unref(installed);
-    g_object_unref(name);
-    g_object_unref(installer);
-    g_object_unref(send);
-    g_object_unref(context);
+    jsc_context_clear_exception(context.get());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ usage: window_test.py PROGRAM CERTIFICATE KEY SCREENSHOT_DIR [unittest arguments
 import json
 import os
 import re
+import shutil
 import stat
 import subprocess
 import sys
@@ -73,6 +74,8 @@ def refusal(command):
 
 class WindowTest(unittest.TestCase):
     def setUp(self):
+        # Tests of one class share a session; none sees what an earlier one left on disk.
+        shutil.rmtree(data_dir(), ignore_errors=True)
         os.makedirs(SCREENSHOTS, exist_ok=True)
         self.site = Site(CERTIFICATE, KEY)
 
