@@ -100,9 +100,10 @@ TEST_F(Startup, NoDataDirectoryOrADamagedFileStillStarts) {
 }
 
 TEST_F(Startup, TheSchedulerPostsThroughTheShellsNotifier) {
-    start();
+    Notifier* shells_notifier = nullptr;
+    start([&](HeadlessShell& running) { shells_notifier = &running.notifier(); });
     ASSERT_TRUE(scheduler_start);
-    EXPECT_EQ(scheduler_start->notifier, &shell->notifier());
+    EXPECT_EQ(scheduler_start->notifier, shells_notifier);
 }
 
 TEST_F(Startup, FailuresStopWithTheirMessageAndStatus) {
