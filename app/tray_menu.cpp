@@ -12,14 +12,14 @@ constexpr char quit_label[] = "خروج کامل";
 }  // namespace
 
 TraySpec tray_menu_spec(Shell& shell) {
-    TraySpec spec;
-    spec.id = tray_id;
-    spec.tooltip = identity::product_name;
-    spec.menu = {{tray_open_item_id, open_label}, {}, {tray_quit_item_id, quit_label}};
-    spec.template_image = true;
-    spec.menu_on_left_click = true;
-    spec.on_menu_item = [&shell](std::string_view item_id) { handle_tray_menu_item(shell, item_id); };
-    return spec;
+    TraySpec definition;
+    definition.id = tray_id;
+    definition.tooltip = identity::product_name;
+    definition.menu = {{tray_open_item_id, open_label}, {}, {tray_quit_item_id, quit_label}};
+    definition.template_image = true;
+    definition.menu_on_left_click = true;
+    definition.on_menu_item = [&shell](std::string_view item_id) { handle_tray_menu_item(shell, item_id); };
+    return definition;
 }
 
 Result<> create_tray_menu(Shell& shell) {

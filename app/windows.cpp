@@ -15,43 +15,43 @@ constexpr char main_title[] = "Tarvenol";
 std::string production_origin() { return std::string("https://") + build::production_host; }
 
 WindowSpec splash_window_spec() {
-    WindowSpec spec;
-    spec.label = splash_window_label;
+    WindowSpec definition;
+    definition.label = splash_window_label;
     if (packaged::current_build_flavour() == packaged::BuildFlavour::Development) {
-        spec.content = WindowContent::Remote;
-        spec.location = packaged::splash_start_url();
+        definition.content = WindowContent::Remote;
+        definition.location = packaged::splash_start_url();
     } else {
-        spec.content = WindowContent::Packaged;
-        spec.location = packaged::splash_page_key;
+        definition.content = WindowContent::Packaged;
+        definition.location = packaged::splash_page_key;
     }
-    spec.title = splash_title;
-    spec.width = 420;
-    spec.height = 500;
-    spec.min_size = std::pair{320, 400};
-    spec.resizable = false;
-    spec.decorated = false;
-    spec.minimizable = false;
-    spec.maximizable = false;
-    spec.always_on_top = true;
-    spec.centered = true;
-    spec.visible = true;
+    definition.title = splash_title;
+    definition.width = 420;
+    definition.height = 500;
+    definition.min_size = std::pair{320, 400};
+    definition.resizable = false;
+    definition.decorated = false;
+    definition.minimizable = false;
+    definition.maximizable = false;
+    definition.always_on_top = true;
+    definition.centered = true;
+    definition.visible = true;
     // The splash page's own dark ground, so the window never flashes white before it paints.
-    spec.background_color = "#181818";
-    return spec;
+    definition.background_color = "#181818";
+    return definition;
 }
 
 WindowSpec main_window_spec(Shell& shell, const std::string& origin) {
-    WindowSpec spec;
-    spec.label = main_window_label;
-    spec.content = WindowContent::Remote;
-    spec.location = origin + "/";
-    spec.title = main_title;
-    spec.width = 1024;
-    spec.height = 820;
-    spec.visible = false;
-    spec.on_page_load = MainPageLoadHook(shell, origin);
-    spec.on_close_requested = MainCloseHandler(shell);
-    return spec;
+    WindowSpec definition;
+    definition.label = main_window_label;
+    definition.content = WindowContent::Remote;
+    definition.location = origin + "/";
+    definition.title = main_title;
+    definition.width = 1024;
+    definition.height = 820;
+    definition.visible = false;
+    definition.on_page_load = MainPageLoadHook(shell, origin);
+    definition.on_close_requested = MainCloseHandler(shell);
+    return definition;
 }
 
 void MainPageLoadHook::operator()(PageLoadEvent event, const std::string& url) const {

@@ -83,7 +83,7 @@ public:
     // Every page call reaches this handler, on the main thread, one at a time.
     virtual void set_page_call_handler(PageCallHandler handler) = 0;
 
-    virtual Result<> create_window(WindowSpec spec) = 0;
+    virtual Result<> create_window(WindowSpec definition) = 0;
     virtual bool has_window(std::string_view label) const = 0;
     virtual Result<> show_window(std::string_view label) = 0;
     virtual Result<> hide_window(std::string_view label) = 0;
@@ -91,7 +91,7 @@ public:
     virtual Result<> focus_window(std::string_view label) = 0;
     virtual Result<> close_window(std::string_view label) = 0;
 
-    virtual Result<> create_tray(TraySpec spec) = 0;
+    virtual Result<> create_tray(TraySpec definition) = 0;
     // Runs on the main thread whenever the user asks, from outside the windows, for the program to
     // come forward: by clicking one of its notifications or by starting it a second time.
     virtual void set_activation_handler(std::function<void()> handler) = 0;

@@ -37,8 +37,8 @@ Result<InstanceRole> DesktopServices::claim_instance() {
     return InstanceRole::AlreadyRunning;
 }
 
-Result<> DesktopServices::create_tray(TraySpec spec) {
-    auto tray = GtkTray::create(std::move(spec), GtkTray::icon_directory_beside_program());
+Result<> DesktopServices::create_tray(TraySpec definition) {
+    auto tray = GtkTray::create(std::move(definition), GtkTray::icon_directory_beside_program());
     if (!tray) return fail(tray.error());
     m_trays.push_back(std::move(*tray));
     return {};

@@ -5,7 +5,7 @@
 //   construction, main thread:  m_services = DesktopServices::create()   (before any thread posts)
 //   Shell::run, first of all:   claim_instance(); AlreadyRunning -> return 0 without running setup
 //   Shell::notifier(), credential_store(), launcher()  -> the accessors below
-//   Shell::create_tray(spec)                           -> create_tray(std::move(spec))
+//   Shell::create_tray(definition)                           -> create_tray(std::move(definition))
 //   Shell::set_activation_handler(handler)             -> set_activation_handler(std::move(handler))
 #include <functional>
 #include <memory>
@@ -39,7 +39,7 @@ public:
     Launcher& launcher() { return m_launcher; }
 
     // Needs GTK initialised; main thread.
-    Result<> create_tray(TraySpec spec);
+    Result<> create_tray(TraySpec definition);
 
     // Runs on the main thread when a notification is clicked or a later start asks for this one.
     void set_activation_handler(std::function<void()> handler);

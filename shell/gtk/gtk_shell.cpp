@@ -103,10 +103,10 @@ void GtkShell::request_exit(int status) {
     if (m_looping && gtk_main_level() > 0) gtk_main_quit();
 }
 
-Result<> GtkShell::create_window(WindowSpec spec) {
-    if (m_windows.contains(spec.label)) return fail("a window with the label `" + spec.label + "` already exists");
-    const std::string label = spec.label;
-    auto window = WebWindow::create(std::move(spec), *m_web_context, *this, m_configuration.default_window_icon);
+Result<> GtkShell::create_window(WindowSpec definition) {
+    if (m_windows.contains(definition.label)) return fail("a window with the label `" + definition.label + "` already exists");
+    const std::string label = definition.label;
+    auto window = WebWindow::create(std::move(definition), *m_web_context, *this, m_configuration.default_window_icon);
     if (!window) return fail(window.error());
     m_windows.emplace(label, std::move(*window));
     return {};

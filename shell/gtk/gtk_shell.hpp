@@ -26,7 +26,7 @@ public:
     void request_exit(int status) override;
     void set_page_call_handler(PageCallHandler handler) override { m_page_call_handler = std::move(handler); }
 
-    Result<> create_window(WindowSpec spec) override;
+    Result<> create_window(WindowSpec definition) override;
     bool has_window(std::string_view label) const override { return m_windows.contains(label); }
     Result<> show_window(std::string_view label) override;
     Result<> hide_window(std::string_view label) override;
@@ -34,7 +34,7 @@ public:
     Result<> focus_window(std::string_view label) override;
     Result<> close_window(std::string_view label) override;
 
-    Result<> create_tray(TraySpec spec) override { return m_services->create_tray(std::move(spec)); }
+    Result<> create_tray(TraySpec definition) override { return m_services->create_tray(std::move(definition)); }
     void set_activation_handler(std::function<void()> handler) override {
         m_services->set_activation_handler(std::move(handler));
     }

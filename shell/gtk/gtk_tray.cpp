@@ -14,13 +14,13 @@ constexpr char template_icon_name[] = "tarvenol-tray-symbolic";
 constexpr char coloured_icon_name[] = "tarvenol";
 
 struct ItemContext {
-    const TraySpec* spec;
+    const TraySpec* definition;
     std::string id;
 };
 
 void on_item_activated(GtkMenuItem*, gpointer data) {
     auto* context = static_cast<ItemContext*>(data);
-    if (context->spec->on_menu_item) context->spec->on_menu_item(context->id);
+    if (context->definition->on_menu_item) context->definition->on_menu_item(context->id);
 }
 
 void free_item_context(gpointer data, GClosure*) { delete static_cast<ItemContext*>(data); }
@@ -34,8 +34,8 @@ std::filesystem::path GtkTray::icon_directory_beside_program() {
     return program.parent_path().parent_path() / "share" / "icons";
 }
 
-Result<std::unique_ptr<GtkTray>> GtkTray::create(TraySpec spec, const std::filesystem::path& icon_directory) {
-    std::unique_ptr<GtkTray> tray(new GtkTray(std::move(spec)));
+Result<std::unique_ptr<GtkTray>> GtkTray::create(TraySpec definition, const std::filesystem::path& icon_directory) {
+    std::unique_ptr<GtkTray> tray(new GtkTray(std::move(definition)));
     const char* icon_name = tray->m_spec.template_image ? template_icon_name : coloured_icon_name;
 
     // The menu is built before the indicator exists, so a panel never sees a half-built menu.

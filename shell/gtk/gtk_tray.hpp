@@ -17,7 +17,7 @@ public:
     // Needs GTK initialised; call on the main thread. The image is an icon name looked up in the
     // desktop's icon theme and in `icon_directory` (a directory laid out like share/icons), which
     // the panel is told about because it looks the icon up in its own process.
-    static Result<std::unique_ptr<GtkTray>> create(TraySpec spec, const std::filesystem::path& icon_directory);
+    static Result<std::unique_ptr<GtkTray>> create(TraySpec definition, const std::filesystem::path& icon_directory);
     ~GtkTray();
     GtkTray(const GtkTray&) = delete;
     GtkTray& operator=(const GtkTray&) = delete;
@@ -27,7 +27,7 @@ public:
     static std::filesystem::path icon_directory_beside_program();
 
 private:
-    explicit GtkTray(TraySpec spec) : m_spec(std::move(spec)) {}
+    explicit GtkTray(TraySpec definition) : m_spec(std::move(definition)) {}
 
     TraySpec m_spec;
     AppIndicator* m_indicator = nullptr;

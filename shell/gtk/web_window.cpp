@@ -31,10 +31,10 @@ GlibPtr<GdkPixbuf, g_object_unref> pixbuf_of(const RgbaImage& image) {
                                                                         image.width, image.height, image.width * 4));
 }
 
-std::string start_address(const WindowSpec& spec) {
-    if (spec.content == WindowContent::Remote) return spec.location;
+std::string start_address(const WindowSpec& definition) {
+    if (definition.content == WindowContent::Remote) return definition.location;
     // Keys are absolute paths under the packaged root: "/index.html".
-    return std::string(packaged::origin) + spec.location;
+    return std::string(packaged::origin) + definition.location;
 }
 
 void paint_background(GtkWidget* window, WebKitWebView* view, const std::string& color_text) {
@@ -86,11 +86,11 @@ gboolean run_shortcut(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer
 
 }  // namespace
 
-WebWindow::WebWindow(WindowSpec spec, WindowOwner& owner) : m_spec(std::move(spec)), m_owner(owner) {}
+WebWindow::WebWindow(WindowSpec definition, WindowOwner& owner) : m_spec(std::move(definition)), m_owner(owner) {}
 
-Result<std::unique_ptr<WebWindow>> WebWindow::create(WindowSpec spec, WebContext& context, WindowOwner& owner,
+Result<std::unique_ptr<WebWindow>> WebWindow::create(WindowSpec definition, WebContext& context, WindowOwner& owner,
                                                      const RgbaImage& icon) {
-    std::unique_ptr<WebWindow> window(new WebWindow(std::move(spec), owner));
+    std::unique_ptr<WebWindow> window(new WebWindow(std::move(definition), owner));
     window->m_icon = icon;
     window->build(context);
     return window;

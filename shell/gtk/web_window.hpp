@@ -33,7 +33,7 @@ protected:
 
 class WebWindow {
 public:
-    static Result<std::unique_ptr<WebWindow>> create(WindowSpec spec, WebContext& context, WindowOwner& owner,
+    static Result<std::unique_ptr<WebWindow>> create(WindowSpec definition, WebContext& context, WindowOwner& owner,
                                                      const RgbaImage& icon);
     ~WebWindow();
     WebWindow(const WebWindow&) = delete;
@@ -49,7 +49,7 @@ public:
     void request_close();
 
 private:
-    WebWindow(WindowSpec spec, WindowOwner& owner);
+    WebWindow(WindowSpec definition, WindowOwner& owner);
     void build(WebContext& context);
     void connect_signals();
     void add_shortcuts();

@@ -44,13 +44,13 @@ const HeadlessWindow* HeadlessShell::window(std::string_view label) const {
     return found == m_windows.end() ? nullptr : &found->second;
 }
 
-Result<> HeadlessShell::create_window(WindowSpec spec) {
-    if (auto allowed = attempt("create_window", spec.label); !allowed) return allowed;
-    if (m_windows.contains(spec.label)) return tarvenol::fail("a window with the label `" + spec.label + "` already exists");
+Result<> HeadlessShell::create_window(WindowSpec definition) {
+    if (auto allowed = attempt("create_window", definition.label); !allowed) return allowed;
+    if (m_windows.contains(definition.label)) return tarvenol::fail("a window with the label `" + definition.label + "` already exists");
     HeadlessWindow window;
-    window.visible = spec.visible;
-    window.spec = std::move(spec);
-    m_windows.emplace(window.spec.label, std::move(window));
+    window.visible = definition.visible;
+    window.definition = std::move(definition);
+    m_windows.emplace(window.definition.label, std::move(window));
     return {};
 }
 
@@ -99,25 +99,25 @@ Result<> HeadlessShell::close_window(std::string_view label) {
     return {};
 }
 
-Result<> HeadlessShell::create_tray(TraySpec spec) {
-    if (auto allowed = attempt("create_tray", spec.id); !allowed) return allowed;
-    m_tray = std::move(spec);
+Result<> HeadlessShell::create_tray(TraySpec definition) {
+    if (auto allowed = attempt("create_tray", definition.id); !allowed) return allowed;
+    m_tray = std::move(definition);
     return {};
 }
 
 void HeadlessShell::report_page_load(std::string_view label, PageLoadEvent event, const std::string& url) {
     HeadlessWindow* window = find(label);
-    if (!window || !window->spec.on_page_load) return;
+    if (!window || !window->definition.on_page_load) return;
     // The hook may close windows, so it must not run on a reference into the map.
-    auto hook = window->spec.on_page_load;
+    auto hook = window->definition.on_page_load;
     hook(event, url);
 }
 
 void HeadlessShell::request_close(std::string_view label) {
     HeadlessWindow* window = find(label);
     if (!window) return;
-    if (window->spec.on_close_requested) {
-        auto handler = window->spec.on_close_requested;
+    if (window->definition.on_close_requested) {
+        auto handler = window->definition.on_close_requested;
         if (handler() == CloseAction::Prevent) return;
     }
     m_windows.erase(m_windows.find(label));

@@ -15,7 +15,7 @@
 namespace tarvenol {
 
 struct HeadlessWindow {
-    WindowSpec spec;
+    WindowSpec definition;
     bool visible = false;
     bool focused = false;
     bool minimized = false;
@@ -36,7 +36,7 @@ public:
     void request_exit(int status) override;
     void set_page_call_handler(PageCallHandler handler) override { m_page_call_handler = std::move(handler); }
 
-    Result<> create_window(WindowSpec spec) override;
+    Result<> create_window(WindowSpec definition) override;
     bool has_window(std::string_view label) const override;
     Result<> show_window(std::string_view label) override;
     Result<> hide_window(std::string_view label) override;
@@ -44,7 +44,7 @@ public:
     Result<> focus_window(std::string_view label) override;
     Result<> close_window(std::string_view label) override;
 
-    Result<> create_tray(TraySpec spec) override;
+    Result<> create_tray(TraySpec definition) override;
     void set_activation_handler(std::function<void()> handler) override { m_activation_handler = std::move(handler); }
 
     Notifier& notifier() override { return m_notifier; }

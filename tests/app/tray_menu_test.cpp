@@ -11,10 +11,10 @@ namespace tarvenol {
 namespace {
 
 WindowSpec hidden_window(std::string label) {
-    WindowSpec spec;
-    spec.label = std::move(label);
-    spec.visible = false;
-    return spec;
+    WindowSpec definition;
+    definition.label = std::move(label);
+    definition.visible = false;
+    return definition;
 }
 
 class TrayMenu : public testing::Test {
