@@ -40,7 +40,6 @@ public:
     WebWindow& operator=(const WebWindow&) = delete;
 
     const std::string& label() const { return m_spec.label; }
-    WebKitWebView* view() const { return m_view.get(); }
     void show();
     void hide();
     void unminimize();
